@@ -90,6 +90,19 @@ QString seconds(std::chrono::milliseconds limit) {
     return QString::number(double(limit.count()) / 1000.0);
 }
 
+// The proxy as a message names it: a password in it ("http://user:secret@host:3128") is the
+// user's secret, and messages end up in terminals, logs and the history.
+QString shownProxy(QString proxy) {
+    const qsizetype scheme = proxy.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    // The last "@": a password typed with an "@" in it has its host after the last one.
+    const qsizetype at = proxy.lastIndexOf(u'@');
+    const qsizetype colon = proxy.indexOf(u':', start);
+    if (at > start && colon >= 0 && colon < at)
+        proxy.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    return proxy;
+}
+
 const QByteArray kUserAgent = "Mozilla/5.0 (X11; Linux x86_64) Tessivo/" TESSIVO_VERSION;
 
 } // namespace
@@ -105,14 +118,14 @@ QString describeFetchFailure(int curlCode, bool tooLarge, const FetchLimits& lim
         what = QStringLiteral("找不到服务器（主机名无法解析）");
         break;
     case CURLE_COULDNT_RESOLVE_PROXY:
-        what = limits.proxy.isEmpty()
-                   ? QStringLiteral("找不到代理服务器（代理主机名无法解析）")
-                   : QStringLiteral("找不到代理服务器 %1（代理主机名无法解析）").arg(limits.proxy);
+        what = limits.proxy.isEmpty() ? QStringLiteral("找不到代理服务器（代理主机名无法解析）")
+                                      : QStringLiteral("找不到代理服务器 %1（代理主机名无法解析）")
+                                            .arg(shownProxy(limits.proxy));
         break;
     case CURLE_COULDNT_CONNECT:
-        what = limits.proxy.isEmpty()
-                   ? QStringLiteral("无法连接到服务器（连接被拒绝或无法到达）")
-                   : QStringLiteral("无法连接到代理服务器 %1 或经它连接到服务器").arg(limits.proxy);
+        what = limits.proxy.isEmpty() ? QStringLiteral("无法连接到服务器（连接被拒绝或无法到达）")
+                                      : QStringLiteral("无法连接到代理服务器 %1 或经它连接到服务器")
+                                            .arg(shownProxy(limits.proxy));
         saysAll = false;
         break;
     case CURLE_OPERATION_TIMEDOUT:
